@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of packaging/debian-packages.txt that are not installed yet.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+list="$here/packaging/debian-packages.txt"
+missing=()
+while read -r pkg; do
+  pkg=${pkg%%#*}
+  pkg=$(echo "$pkg" | tr -d '[:space:]')
+  [ -n "$pkg" ] || continue
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done <"$list"
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing missing packages: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
